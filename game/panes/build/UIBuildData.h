@@ -68,6 +68,8 @@ public:
     static constexpr int32_t kResearchedColor = 0xA3B5CE;
     static constexpr int32_t kResearchedIconTint = 0xC7D7E6;
     static constexpr int32_t kBestiaryOnColor = 0xA8B2C4;
+    // The description's margin inside its scroller.
+    static constexpr float kDescriptionMargin = 5.0f;
 
     // -1 takes the safe area's size.
     UIBuildData(float paneWidth = -1.0f, float paneHeight = -1.0f);
@@ -106,6 +108,9 @@ public:
     int32_t actionIdOf(const SVData* record) const;
     // The card listed for an id, or null.
     SVSquareButton* cardOf(int32_t id) const;
+    // Whether the pane shows the record unlocked: a unit that needs a hero
+    // race follows the player's hero's level, without its record changing.
+    bool isShownUnlocked(const SVData* record) const;
 
     // --- Fields ---------------------------------------------------------------------
     int32_t category = kUnits;
@@ -149,6 +154,8 @@ public:
     Sprite* rightAccent = nullptr;
     // The tint's width before the screen's right inset was added.
     float tintBaseWidth = 0.0f;
+    // Unit id -> shown unlocked, for the units whose look follows the hero.
+    std::map<int32_t, bool> heroUnlockView;
 
     // The unit record whose auto-buy setting an executed action switched;
     // its card is brought up to date by the next refresh, then -1.
@@ -162,8 +169,20 @@ protected:
     void refreshDetails();
 
 private:
-    void rebuildList();
+    // What a rebuild forced by a research keeps.
+    struct Remembered {
+        bool active = false;
+        float scrollX = 0.0f;
+        float scrollY = 0.0f;
+        SVData* record = nullptr;
+        int32_t slot = -1;
+    };
     GameTeam* paneTeam() const;
+    void rebuildList(GameTeam& side, const Remembered& kept);
+    void collectRecords(GameTeam& side);
+    bool passesFilter(int32_t id, SVData* record);
+    float sortKeyOf(int32_t id, SVData* record) const;
+    DisplayObject* makeGroupHeader(GameTeam& side, int32_t key);
 };
 
 }  // namespace keld

@@ -20,6 +20,9 @@ public:
     // width its size, the height its border, the scale the icon's.
     ProgressBar* makeHealthBar(Game3DModel* model, int32_t colour, const std::string& label, bool showAlways,
                                float width, float height, float scale) override;
+    // Every live build card of the kind refreshes; the switched unit's card
+    // takes its new look.
+    void refreshOpenPanes(int32_t kind, int32_t changedUnitId) override;
 };
 
 }  // namespace keld
