@@ -112,7 +112,7 @@ Layout* LevelMarks::addNextLevelRow(DisplayObject* holder, float x, float y, con
     auto* text = new TextField("description", 0);
     text->setText(value);
     text->setColorHex(kNextLevelColor);
-    const float side = text->getTextHeight(false) * levelmarks::kArrowShare;
+    const float side = std::max(text->getTextHeight(false), 0.0f) * levelmarks::kArrowShare;
     auto* arrow = new Sprite(kArrowFrame, side, side);
     arrow->setColorHex(kNextLevelColor);
     row->addChild(arrow);

@@ -11,6 +11,7 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/display/text/TextField.h"
 #include "engine/ui/layout/Layout.h"
+#include "framework/screens/look/ScreenLook.h"
 #include "game/data/SVData.h"
 #include "game/panes/build/LevelMarks.h"
 #include "tests/game/windows/kit/GameWindowRig.h"
@@ -25,6 +26,7 @@ protected:
         for (const char* frame : {LevelMarks::kGainedFrame, LevelMarks::kDarkFrame, LevelMarks::kArrowFrame}) {
             addTexture(frame, 16, 16);
         }
+        ScreenLook::registerTextStyles("panes_build", "build_details");
         row = new Layout(1, 0.0f, 0.0f);
         controls->addChild(row);
     }
