@@ -23,6 +23,7 @@
 #include "game/data/TeamContentRecord.h"
 #include "game/panes/build/LevelMarks.h"
 #include "game/panes/build/UIBuildData.h"
+#include "game/panes/hero/UIHeroViewer.h"
 #include "game/units/UnitData.h"
 #include "game/windows/kit/SVButton.h"
 #include "support/GameDoubles.h"
@@ -456,6 +457,78 @@ TEST_F(UIBuildDataDetailsTest, ATechHasAShorterDetailsColumn) {
     show(soldier);
     EXPECT_LT(techHeight, pane->descriptionScroller->height);
     EXPECT_TRUE(pane->actionButton->isInputEnabled());
+}
+
+// The battle's unit factory: a stand-in fighter for each unit asked for.
+class UnitFactory : public test::TestBattleServices {
+public:
+    Game3DModel* createUnit(int32_t type, int32_t team, int32_t owner) override {
+        asked.push_back({type, team, owner});
+        auto* unit = new test::FakeCombatant();
+        unit->team = team;
+        made.push_back(unit);
+        return unit;
+    }
+    struct Ask {
+        int32_t type, team, owner;
+    };
+    std::vector<Ask> asked;
+    std::vector<Game3DModel*> made;
+};
+
+TEST_F(UIBuildDataDetailsTest, BestiaryShowsTheUnlockedUnitTurnedWithoutATeam) {
+    UnitFactory factory;
+    pane->bestiaryMode = true;
+    pane->preview = new UIHeroViewer(120.0f, 160.0f);
+    pane->addChild(pane->preview);
+    UnitData* record = unit(1055);
+    record->ownerTeam = kEnemyTeam;
+    show(record);
+    ASSERT_EQ(factory.asked.size(), 1u);
+    EXPECT_EQ(factory.asked[0].type, 1055);
+    EXPECT_EQ(factory.asked[0].team, kTeam);
+    EXPECT_EQ(factory.asked[0].owner, 0);
+    ASSERT_EQ(pane->preview->getModel(), factory.made[0]);
+    EXPECT_EQ(factory.made[0]->team, IGameState::kNoBuffTeam);
+    EXPECT_NEAR(pane->preview->getRotationY(), UIHeroViewer::kFacing, 1e-3f);
+    EXPECT_FLOAT_EQ(pane->preview->zoom, 1.9f);
+    // The same record again keeps the unit; a locked one clears it.
+    show(record);
+    EXPECT_EQ(factory.asked.size(), 1u);
+    UnitData* locked = unit(1056);
+    locked->unlocked = 0;
+    show(locked);
+    EXPECT_EQ(pane->preview->getModel(), nullptr);
+    EXPECT_EQ(factory.asked.size(), 1u);
+}
+
+TEST_F(UIBuildDataDetailsTest, ALockedRecordShownUnlockedForTheHeroKeepsItsOwnState) {
+    UnitData* record = unit(1055);
+    record->unlocked = SVData::UnlockState::kLocked;
+    pane->heroUnlockView[1055] = true;
+    show(record);
+    EXPECT_TRUE(contains(text(), "Health: ")) << text();
+    EXPECT_EQ(gainedMarks(), record->level);
+    EXPECT_EQ(record->unlocked, SVData::UnlockState::kLocked);
+    pane->heroUnlockView.clear();
+}
+
+TEST_F(UIBuildDataDetailsTest, ANewSelectionScrollsToTheTopATimerRefreshKeepsTheScroll) {
+    UnitData* record = unit(1055);
+    record->description = std::string(40, 'x') + std::string(60, '\n') + "end";
+    show(record);
+    ASSERT_GT(pane->descriptionScroller->getMaxScrollY(), pane->descriptionScroller->getMinScrollY());
+    const float top = pane->descriptionScroller->getScrollY();
+    const float down = top == pane->descriptionScroller->getMinScrollY() ? pane->descriptionScroller->getMaxScrollY()
+                                                                          : pane->descriptionScroller->getMinScrollY();
+    pane->descriptionScroller->scrollToY(-1, down, 0.0f, 0.0f);
+    show(record);
+    EXPECT_FLOAT_EQ(pane->descriptionScroller->getScrollY(), down);
+    pane->resetDescriptionScroll = true;
+    show(record);
+    EXPECT_FALSE(pane->resetDescriptionScroll);
+    globalAnimator().advanceBy(0.6f);
+    EXPECT_FLOAT_EQ(pane->descriptionScroller->getScrollY(), top);
 }
 
 }  // namespace
