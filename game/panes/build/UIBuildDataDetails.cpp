@@ -24,13 +24,16 @@
 #include "game/campaign/records/BuildingData.h"
 #include "game/combat/SVModel.h"
 #include "game/data/SVData.h"
+#include "game/equipment/Equipment.h"
 #include "game/heroes/HeroData.h"
 #include "game/panes/build/LevelMarks.h"
 #include "game/panes/build/UIBuildData.h"
+#include "game/panes/hero/UIHeroStatsPane.h"
 #include "game/panes/hero/UIHeroViewer.h"
 #include "game/services/IBattleServices.h"
 #include "game/services/IGameState.h"
 #include "game/units/UnitData.h"
+#include "game/weapons/SVWeapon.h"
 #include "game/windows/kit/SVButton.h"
 
 namespace keld {
@@ -114,13 +117,33 @@ struct HeroValues {
     float values[6] = {};
 };
 
+// The weapon's range in the right hand, else in the left; -1 unarmed.
+float weaponRange(const SVModel& model) {
+    for (const char* slot : {"rhand", "lhand"}) {
+        const auto* item = dynamic_cast<Equipment*>(model.getEquippedItem(slot));
+        if (item && item->weapon.get()) return item->weapon.get()->getStat("range");
+    }
+    return -1.0f;
+}
+
+// As the hero stats pane sums them: base and bonus, the weapons' extras in.
 HeroValues heroValuesOf(SVData& record) {
     HeroValues out;
     auto* hero = dynamic_cast<HeroData*>(&record);
     if (!hero) return out;
     SVModel* model = gameState().createHeroModel(hero, true, false);
     if (!model) return out;
-    for (size_t i = 0; i < std::size(kUnitLines); ++i) out.values[i] = model->getStat(kUnitLines[i].key);
+    auto* sheet = new UIHeroStatsPane();
+    sheet->statKeys.clear();
+    for (const StatLine& line : kUnitLines) sheet->statKeys.emplace_back(line.key);
+    const UIHeroStatsPane::StatValues values = sheet->collectStatValues(model);
+    sheet->destroy(false);
+    for (size_t i = 0; i < std::size(kUnitLines); ++i) {
+        auto found = values.find(kUnitLines[i].key);
+        out.values[i] = found == values.end() ? 0.0f : found->second.first + found->second.second;
+    }
+    const float range = weaponRange(*model);
+    if (range >= 0.0f) out.values[std::size(kUnitLines) - 1] = range;
     model->destroy(true);
     out.made = true;
     return out;

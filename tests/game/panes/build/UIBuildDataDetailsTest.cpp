@@ -21,6 +21,8 @@
 #include "game/campaign/records/TeamTechRecord.h"
 #include "game/data/SVData.h"
 #include "game/data/TeamContentRecord.h"
+#include "game/heroes/HeroData.h"
+#include "game/heromodels/Hero.h"
 #include "game/panes/build/LevelMarks.h"
 #include "game/panes/build/UIBuildData.h"
 #include "game/panes/hero/UIHeroViewer.h"
@@ -389,6 +391,32 @@ TEST_F(UIBuildDataDetailsTest, HeroRecordMarksPerTwentyLevels) {
     EXPECT_EQ(gainedMarks(), 3);
     EXPECT_FALSE(contains(text(), "Pop: "));
     EXPECT_EQ(pane->statNames.front(), "hpStat");
+}
+
+TEST_F(UIBuildDataDetailsTest, HeroValuesComeFromItsDressedCombatant) {
+    HeroData record(0, false);
+    record.recordKind = SVData::RecordKind::kUnitOrHero;
+    record.category = UIBuildData::kHeroCategory;
+    record.unlocked = 1;
+    record.level = 12;
+    record.name = "Aldric";
+    state.makeHero = [](HeroData* r, bool, bool) -> SVModel* {
+        auto* made = new Hero(r->type, true);
+        made->setUpFromData(r);
+        return made;
+    };
+    std::unique_ptr<Hero> twin(new Hero(0, true));
+    twin->setUpFromData(&record);
+    const float hp = twin->getStat("hpStat");
+    twin.reset();
+    show(&record);
+    ASSERT_EQ(state.heroModelCalls.size(), 1u);
+    EXPECT_TRUE(state.heroModelCalls[0].equip);
+    EXPECT_EQ(text().rfind("Health: " + std::to_string(static_cast<long long>(hp)) + "\n", 0), 0u) << text();
+    EXPECT_FALSE(contains(text(), "Pop: "));
+    EXPECT_FALSE(contains(text(), "Squad: "));
+    pane->selectedRecord = nullptr;
+    state.makeHero = nullptr;
 }
 
 TEST_F(UIBuildDataDetailsTest, BuildingNotYetBuiltHasEveryMarkDark) {
