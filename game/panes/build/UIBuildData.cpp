@@ -24,7 +24,6 @@
 #include "framework/screens/look/ScreenLook.h"
 #include "framework/teams/GameTeam.h"
 #include "framework/teams/TeamServices.h"
-#include "game/app/state/GameTexts.h"
 #include "game/campaign/records/BattleTech.h"
 #include "game/campaign/records/BuildingData.h"
 #include "game/combat/SVModel.h"
@@ -94,9 +93,28 @@ bool isResearched(const SVData* record) {
     return isResearchedToCap(record);
 }
 
-float researchTimeOf(SVData* record) { return record->getStat("buildTime"); }
+float researchTimeOf(const SVData* record) { return record->buildTime; }
 
 int64_t goldOf(const SVData* record) { return record->cost.getAmount("gold"); }
+
+// The group names of the cards (the application's category texts, which
+// live above the panes).
+struct GroupName {
+    int32_t kind;
+    int32_t category;
+    const char* name;
+};
+constexpr GroupName kGroupNames[] = {
+    {2, 0, "Structures"}, {2, 3, "Towers"}, {1, 0, "Ground"}, {1, 1, "Wall"}, {1, 2, "Support"}, {1, 4, "Heroes"},
+};
+
+std::string groupName(int32_t kind, int32_t category) {
+    if (kind == UIBuildData::kTechs) return "Research";
+    for (const GroupName& row : kGroupNames) {
+        if (row.kind == kind && row.category == category) return row.name;
+    }
+    return "Undefined";
+}
 
 // The campaign has unlocked the registry's record of the id.
 bool isDataUnlocked(int32_t id) {
@@ -108,6 +126,22 @@ std::string seconds(const char* format, float value) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, format, static_cast<double>(value));
     return buffer;
+}
+
+// The card's look changes only where it must: a timer frame re-lays out
+// nothing that stayed the same.
+void showIcon(SVSquareButton* card, const std::string& name, float share) {
+    const DisplayObject* icon = card->icon();
+    if (!icon || icon->getTextureName() != name) card->setIcon(name, share);
+}
+
+void showLabel(SVSquareButton* card, const std::string& text) {
+    const TextField* on = card->onLabel();
+    if (!on || on->getText() != text) card->setLabelText(text, "");
+}
+
+void showColors(ToggleButton* card, int32_t on, int32_t off) {
+    if (card->onColor != on || card->offColor != off) card->setOnOffColors(on, off);
 }
 
 // The hero data of a player's hero model, or null.
@@ -435,7 +469,7 @@ DisplayObject* UIBuildData::makeGroupHeader(GameTeam& side, int32_t key) {
     if (bestiaryMode) {
         text = pluralize(state.getRaceName(key), 0, false);
     } else {
-        text = getGroupName(category, key);
+        text = buildcard::groupName(category, key);
         if (category == kUnits && text == "Wall" && state.isInBattle() && !battleState().hasTeamCastle(team))
             text = "Ranged Specialists";
     }
@@ -612,12 +646,12 @@ void UIBuildData::updateItemCard(ToggleButton* card) {
 
     const bool locked = isTech ? !isDataUnlocked(id) : !isShownUnlocked(record);
     if (locked) {
-        if (isTech) square->setOnOffColors(0xFFFFFF, 0x000000);
-        square->setIcon("lock_icon", 0.65f);
+        if (isTech) showColors(square, 0xFFFFFF, 0x000000);
+        showIcon(square, "lock_icon", 0.65f);
         if (DisplayObject* icon = square->icon()) icon->setColorHex(0xFFFFFF);
-        square->setLabelText("", "");
+        showLabel(square, "");
     } else {
-        square->setIcon(record->icon, 0.9f);
+        showIcon(square, record->icon, 0.9f);
         if (DisplayObject* icon = square->icon()) icon->setColorHex(record->color);
         std::string label;
         if (inBattle && isTech) {
@@ -632,20 +666,20 @@ void UIBuildData::updateItemCard(ToggleButton* card) {
             }
         } else if (inBattle && category == kUnits) {
             if (state.isAutoBuyEnabled(team, actionIdOf(record), local)) {
-                square->setOnOffColors(kAutoBuyOnColor, kAutoBuyOffColor);
+                showColors(square, kAutoBuyOnColor, kAutoBuyOffColor);
             } else {
-                square->setOnOffColors(0xFFFFFF, 0x000000);
+                showColors(square, 0xFFFFFF, 0x000000);
             }
             const bool buildable = record->canBuild(team, local);
             if (buildable || record->refusalCode == UnitData::kPopulationRefusal) label = std::to_string(goldOf(record));
         }
-        square->setLabelText(label, "");
+        showLabel(square, label);
         if (inBattle && isTech) {
             if (isResearched(record)) {
-                square->setOnOffColors(kResearchedColor, kResearchedColor);
+                showColors(square, kResearchedColor, kResearchedColor);
                 if (DisplayObject* icon = square->icon()) icon->setColorHex(kResearchedIconTint);
             } else if (side && side->isResearching(playerNumber, id)) {
-                square->setOnOffColors(0xFFFFFF, 0xFFFFFF);
+                showColors(square, 0xFFFFFF, 0xFFFFFF);
             }
         }
     }

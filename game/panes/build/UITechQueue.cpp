@@ -30,6 +30,15 @@ TextField* centredField(const char* style, const char* text) {
     return field;
 }
 
+void showIcon(SVSquareButton* card, const std::string& name) {
+    const DisplayObject* icon = card->icon();
+    if (!icon || icon->getTextureName() != name) card->setIcon(name, -1.0f);
+}
+
+void showColors(SVSquareButton* card, int32_t on, int32_t off) {
+    if (card->onColor != on || card->offColor != off) card->setOnOffColors(on, off);
+}
+
 GameTeam* localSide() { return gameState().getTeam(gameState().localTeam()); }
 
 }  // namespace techqueue
@@ -104,15 +113,15 @@ void UITechQueue::update() {
         SVData* tech = content ? content->record() : nullptr;
         if (!tech) {
             card->buttonId = -1;
-            card->setIcon("", -1.0f);
-            card->setOnOffColors(0x000000, 0x000000);
+            techqueue::showIcon(card, "");
+            techqueue::showColors(card, 0x000000, 0x000000);
             card->setInputEnabled(false);
             time->setText("");
             continue;
         }
         card->buttonId = entry->recordId();
-        card->setIcon(tech->icon, -1.0f);
-        card->setOnOffColors(0xFFFFFF, 0x000000);
+        techqueue::showIcon(card, tech->icon);
+        techqueue::showColors(card, 0xFFFFFF, 0x000000);
         card->setInputEnabled(true);
         if (DisplayObject* icon = card->icon()) icon->setColorHex(tech->color);
         time->setText("");
@@ -125,7 +134,7 @@ void UITechQueue::update() {
                 timed = true;
             }
         } else {
-            card->setOnOffColors(kCompletedColor, kCompletedColor);
+            techqueue::showColors(card, kCompletedColor, kCompletedColor);
             if (DisplayObject* icon = card->icon()) icon->setColorHex(kCompletedIconTint);
         }
     }
