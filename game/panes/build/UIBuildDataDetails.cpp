@@ -238,8 +238,8 @@ void UIBuildData::showNextLevelPreview(SVData* record) {
     }
 
     const float lineHeight = description->getLineAdvance();
-    int32_t lines = 1;
-    for (char c : description->getText()) lines += c == '\n' ? 1 : 0;
+    // As laid out: wrapped lines count.
+    const int32_t lines = std::max(description->textLayout.lineCount(), int32_t(1));
     for (size_t i = 0; i < statNames.size(); ++i) {
         const std::string& name = statNames[i];
         std::string value;

@@ -457,6 +457,16 @@ TEST_F(UIBuildDataDetailsTest, NextLevelRowsRightOfTheLinesThatChange) {
     const std::vector<std::string> values = previewValues();
     const std::string nextHp = std::to_string(static_cast<long long>(next->hpStat));
     EXPECT_NE(std::find(values.begin(), values.end(), nextHp), values.end()) << text();
+    // The health row stands beside the second line (the population line first).
+    TextField* d = pane->description;
+    const int32_t lines = d->textLayout.lineCount();
+    ASSERT_GT(lines, 2);
+    for (DisplayObject* row : pane->previewRows->children()) {
+        auto* field = dynamic_cast<TextField*>(row->children().back());
+        if (!field || field->getText() != nextHp) continue;
+        EXPECT_FLOAT_EQ(row->y, d->y + d->getLineAdvance() * static_cast<float>(lines - 2));
+        EXPECT_FLOAT_EQ(row->x, d->x + d->width * 0.5f + static_cast<float>(d->getLineWidth(1)) * 0.5f + 5.0f);
+    }
     for (DisplayObject* row : pane->previewRows->children()) {
         ASSERT_EQ(row->children().size(), 2u);
         EXPECT_EQ(row->children()[0]->textureName, LevelMarks::kArrowFrame);
