@@ -458,12 +458,15 @@ float UIBuildData::sortKeyOf(int32_t id, SVData* record) const {
 }
 
 DisplayObject* UIBuildData::makeGroupHeader(GameTeam& side, int32_t key) {
+    using buildcard::resizeTo;
     IGameState& state = gameState();
     auto* header = new Sprite();
     auto* back = new Sprite("underlay", 0.0f, 0.0f);
     back->setPosition(-120.0f, 0.0f, 0.0f);
     back->setScale(1.5f, 1.0f, 1.0f);
     header->addChild(back);
+    // The list gives the header the underlay's height.
+    resizeTo(header, itemList->width, back->height);
     auto* name = buildcard::styledField("upgradeListHeader");
     std::string text;
     if (bestiaryMode) {
@@ -474,11 +477,13 @@ DisplayObject* UIBuildData::makeGroupHeader(GameTeam& side, int32_t key) {
             text = "Ranged Specialists";
     }
     name->setText(text);
+    resizeTo(name, name->getTextWidth(false), name->getTextHeight(false));
     name->setPosition(0.0f, (back->height - name->getTextHeight(false)) * 0.5f + 2.0f, 0.0f);
     header->addChild(name);
     if (category == kTechs) {
         auto* count = buildcard::styledField("description");
         count->setText(std::to_string(side.countResearch(key, -1, false)) + "/" + std::to_string(side.researchLimit));
+        resizeTo(count, count->getTextWidth(false), count->getTextHeight(false));
         count->setPosition(name->x + name->getTextWidth(false) + 4.0f, name->y - 3.0f, 0.0f);
         header->addChild(count);
     }
