@@ -60,7 +60,10 @@ bool isNewGamePlusBuffActive(const Level* level) {
 }
 
 float getNewGamePlusMultiplier(int32_t, std::string_view statKey) {
-    const int32_t count = newGamePlusCountInForce();
+    return newGamePlusFactorAt(newGamePlusCountInForce(), statKey);
+}
+
+float newGamePlusFactorAt(int32_t count, std::string_view statKey) {
     if (count < 1) return 1.0f;
     if (statKey == "hpStat") return 1.0f + 0.5f * static_cast<float>(count);
     if (statKey == "damageStat") return 1.0f + 0.25f * static_cast<float>(count);

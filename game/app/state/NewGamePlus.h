@@ -34,6 +34,8 @@ bool isNewGamePlusEligibleLevel();
 bool isNewGamePlusBuffActive(const Level* level = nullptr);
 // The cycle's factor of the stat ("hpStat", "damageStat"; 1 for others).
 float getNewGamePlusMultiplier(int32_t unused, std::string_view statKey);
+// The same for a given cycle count (1 below the first cycle).
+float newGamePlusFactorAt(int32_t count, std::string_view statKey);
 // Two permanent "newGamePlusBuff" factors (hp, then damage); a factor of 1
 // adds nothing.
 void applyNewGamePlusBuff(IStats* combatant);

@@ -20,6 +20,7 @@
 #include "framework/fighters/Game3DModel.h"
 #include "framework/screens/look/ScreenLook.h"
 #include "framework/teams/GameTeam.h"
+#include "game/app/state/NewGamePlus.h"
 #include "game/campaign/records/BattleTech.h"
 #include "game/campaign/records/BuildingData.h"
 #include "game/combat/SVModel.h"
@@ -86,11 +87,7 @@ std::string whole(float value) {
 float newGamePlusFactor(const SVData& record, std::string_view stat) {
     IGameState& state = gameState();
     if (record.ownerTeam != state.newGamePlusBuffTeam()) return 1.0f;
-    const int32_t count = state.newGamePlusCount();
-    if (count < 1) return 1.0f;
-    if (stat == "hpStat") return 1.0f + 0.5f * static_cast<float>(count);
-    if (stat == "damageStat") return 1.0f + 0.25f * static_cast<float>(count);
-    return 1.0f;
+    return newGamePlusFactorAt(state.newGamePlusCount(), stat);
 }
 
 int32_t tierOf(const SVData& record) {
