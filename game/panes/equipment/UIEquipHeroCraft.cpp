@@ -185,8 +185,13 @@ void UIEquipHero::craftItem(Event* event) {
     pendingSlot.clear();
     slots_->deselectAll();
     selectedItem.reset(item);
+    // The refresh below brings every view up to date once, not once per
+    // selection step.
+    const bool viewsFollow = list_->refreshOnSelection;
+    list_->refreshOnSelection = false;
     list_->clearSelection();
     list_->selectItem(item);
+    list_->refreshOnSelection = viewsFollow;
     list_->scrollToItem(item, epc::kCentred, epc::kSelectScrollSeconds);
     if (listening_) list_->addEventListener(DynamicList::SELECTION_CHANGED, selectionHandler);
     refresh();

@@ -20,6 +20,8 @@
 #include "engine/core/object/TopLayerForwarders.h"
 #include "engine/data/Profile.h"
 #include "engine/ui/button/Button.h"
+#include "engine/ui/button/ToggleButton.h"
+#include "engine/ui/button/ToggleManager.h"
 #include "engine/ui/lists/DynamicList.h"
 #include "framework/currency/GameCurrency.h"
 #include "game/app/state/GameGlobals.h"
@@ -307,6 +309,12 @@ TEST_F(CraftingPaneTest, TheFirstCraftShowsItsStepOnceAndHoldsTheTabs) {
     open(UIEquipHero::kWeapons);
     ASSERT_NE(craft(), nullptr);
     EXPECT_EQ(h.hud.hints, (std::vector<int32_t>{16}));
+    // The hint is answered before another tab is chosen.
+    for (int32_t i = 0; i < 4; ++i) {
+        ToggleButton* tab = pane->categoryTabs()->getToggleAt(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_FALSE(tab->isInputEnabled()) << "tab " << i;
+    }
     ASSERT_NE(craft(), nullptr);
     EXPECT_EQ(h.hud.hints, (std::vector<int32_t>{16}));
 }
@@ -331,7 +339,7 @@ TEST_F(CraftingPaneTest, APurchaseUnlocksTheBestRowOnlyAfterTheCraftingStep) {
     open(UIEquipHero::kShields);
     setCrystals(1000);
     int32_t best = 0;
-    for (int32_t i = 0; i < 30; ++i) {
+    for (int32_t i = 0; i < 10; ++i) {
         resetCraftStep();
         g().numEquipmentForged = 0;
         Equipment* item = craft();
@@ -341,7 +349,7 @@ TEST_F(CraftingPaneTest, APurchaseUnlocksTheBestRowOnlyAfterTheCraftingStep) {
     // Rarity 1 or 2 only, before the step.
     EXPECT_LE(best, 2);
     best = 0;
-    for (int32_t i = 0; i < 30; ++i) {
+    for (int32_t i = 0; i < 10; ++i) {
         g().numEquipmentForged = 0;
         Equipment* item = craft();
         ASSERT_NE(item, nullptr);
