@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/ui/UiBenchLayer.h"
+#include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/object/Event.h"
 #include "engine/ui/button/Button.h"
@@ -71,12 +72,15 @@ struct CraftBenchWorld {
         setEquipmentClock(nullptr);
         deleteDeferredObjects();
     }
-    // Takes the newest item out of the inventory and the list again.
+    // Takes the newest item out of the inventory and the list again, and
+    // lets the craft's scroll, flash and glow run out as they would before
+    // the player presses again.
     static void dropNewest(DynamicList* list) {
         Equipment* item = gameGlobals().inventory.back();
         gameGlobals().inventory.pop_back();
         list->removeItem(item);
         item->destroy();
+        globalAnimator().advanceBy(2.0f);
         deleteDeferredObjects();
     }
     HeroData* record = nullptr;
