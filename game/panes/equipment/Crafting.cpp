@@ -58,11 +58,6 @@ constexpr int32_t kMage = 2, kEngineer = 3, kBerzerker = 4, kRunesmith = 5, kRan
 
 namespace crafting {
 
-int32_t craftCost(int32_t category, int32_t choice) {
-    if (category == 0 && choice != -1) return 5;
-    return category == 3 ? 2 : 3;
-}
-
 RarityWeights craftRarityWeights(int32_t n, int32_t k, bool purchaseRow) {
     namespace cr = crafting_rules;
     if (k >= 1) return cr::kNewGamePlus[k >= int32_t(std::size(cr::kNewGamePlus)) ? std::size(cr::kNewGamePlus) - 1

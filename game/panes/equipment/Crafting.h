@@ -26,10 +26,6 @@ inline constexpr int32_t kRarityCount = 6;
 // Weight of rarity i + 1 at index i; 0 leaves the rarity out.
 using RarityWeights = std::array<float, kRarityCount>;
 
-// The price in crystals: 2 for a rune, 5 for a weapon of a chosen family
-// (choice not -1), 3 for any other craft.
-int32_t craftCost(int32_t category, int32_t choice);
-
 // The rarity row for n items crafted so far in New Game+ cycle k; with the
 // purchase row (a purchase on record and the tutorial step done) the first
 // cycle uses its best row whatever n is.

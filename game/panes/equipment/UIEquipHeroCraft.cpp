@@ -19,6 +19,7 @@
 #include "engine/ui/lists/DynamicList.h"
 #include "engine/ui/windows/UILayer2D.h"
 #include "framework/currency/GameCurrency.h"
+#include "game/app/state/BattleRewards.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/combat/SVModel.h"
 #include "game/effects/spawn/LightsAndGlows.h"
@@ -122,7 +123,7 @@ void UIEquipHero::craftItem(Event* event) {
     const int32_t k = g.newGamePlusCount;
     const int32_t location = category;
 
-    const int32_t price = crafting::craftCost(location, craftChoice);
+    const int32_t price = getCraftCrystalCost(location, craftChoice);
     craftPrice = GameCurrencyAmount();
     craftPrice.setAmount(epc::kCrystals, price);
     if (!GameCurrency::spendAmount(epc::kCrystals, price, GameCurrency::CURRENT_WALLET)) {

@@ -198,11 +198,7 @@ TEST(Crafting, PricesAreTheGamesCraftCosts) {
         int32_t category, choice, want;
     };
     const Case cases[] = {{0, -1, 3}, {0, 3, 5}, {0, 13, 5}, {1, -1, 3}, {1, 3, 3}, {2, -1, 3}, {3, -1, 2}, {3, 5, 2}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(crafting::craftCost(c.category, c.choice), c.want) << c.category << " " << c.choice;
-        // The pane's price is the one the rest of the game shows.
-        EXPECT_EQ(crafting::craftCost(c.category, c.choice), getCraftCost(c.category, c.choice));
-    }
+    for (const Case& c : cases) EXPECT_EQ(getCraftCost(c.category, c.choice), c.want) << c.category << " " << c.choice;
 }
 
 TEST(Crafting, CountersStopAtTheTop) {
