@@ -12,6 +12,7 @@
 #include "engine/display/sprite/Sprite.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "game/panes/map/MapAmbience.h"
+#include "tests/support/SteadyMapAmbience.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ void BM_MapAmbience(benchmark::State& state) {
     seedLocalRandom(5);
     {
         MapAmbience ambience(*content, *image);
-        ambience.addClouds(true);
-        while (ambience.birds().size() < size_t(MapAmbience::kMaxBirds)) ambience.addBirdFlock();
-        // All inside the map: nothing leaves, the full flock stays.
-        for (const auto& [key, cloud] : ambience.clouds()) {
-            if (key < 0.2f) cloud->setPosition(1000.0f, 1000.0f, 0.0f);
-        }
-        for (const auto& [key, bird] : ambience.birds()) bird->setPosition(1000.0f, 1000.0f, 0.0f);
+        test::fillSteadyMapAmbience(ambience);
         int64_t frame = 0;
         for (auto _ : state) {
             content->x = ambienceScroll(frame, 0);

@@ -7,6 +7,7 @@
 // raw pointer to read them; the top layer stays owned by the test.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -196,6 +197,27 @@ private:
         calls.push_back(std::move(line));
         return nullptr;
     }
+};
+
+// The recording top layer installed while it lives, keeping the last
+// confirmation's answer so that a test can give it.
+class AnsweringTopLayer : public RecordingTopLayer {
+public:
+    AnsweringTopLayer() { setTopLayerInterface(this); }
+    ~AnsweringTopLayer() override { setTopLayerInterface(nullptr); }
+    AnsweringTopLayer(const AnsweringTopLayer&) = delete;
+    AnsweringTopLayer& operator=(const AnsweringTopLayer&) = delete;
+    Object* showConfirm(const std::string& text, const GenericFunctor& onConfirm, int mode) override {
+        confirmed = onConfirm.clone();
+        return RecordingTopLayer::showConfirm(text, onConfirm, mode);
+    }
+    bool saw(const std::string& line) const {
+        for (const std::string& call : calls) {
+            if (call == line) return true;
+        }
+        return false;
+    }
+    std::unique_ptr<GenericFunctor> confirmed;
 };
 
 // A save storage that keeps nothing and counts the store's saves, so the

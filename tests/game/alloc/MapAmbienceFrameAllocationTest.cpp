@@ -10,6 +10,7 @@
 #include "engine/core/math/Random.h"
 #include "engine/display/sprite/Sprite.h"
 #include "game/panes/map/MapAmbience.h"
+#include "support/SteadyMapAmbience.h"
 #include "support/UiTestSupport.h"
 
 namespace keld::testing {
@@ -29,13 +30,7 @@ TEST_F(MapAmbienceFrameAllocation, ASteadyFrameOfCloudsAndBirdsDoesNotAllocate) 
     image->setDimensions(2000.0f, 2000.0f);
     seedLocalRandom(11);
     MapAmbience ambience(*content, *image);
-    ambience.addClouds(true);
-    while (ambience.birds().size() < size_t(MapAmbience::kMaxBirds)) ambience.addBirdFlock();
-    // Every cloud and bird well inside: none leaves in the frame.
-    for (const auto& [key, cloud] : ambience.clouds()) {
-        if (key < 0.2f) cloud->setPosition(1000.0f, 1000.0f, 0.0f);
-    }
-    for (const auto& [key, bird] : ambience.birds()) bird->setPosition(1000.0f, 1000.0f, 0.0f);
+    test::fillSteadyMapAmbience(ambience);
     content->setPosition(-120.0f, -40.0f, 0.0f);
     ambience.updateAmbience();
     frames().step();

@@ -40,18 +40,6 @@ namespace equip_pane_cases {
 
 int64_t paneClock() { return 7000; }
 
-// Keeps the confirmation's answer so the test can give it.
-class AnsweringTopLayer : public test::RecordingTopLayer {
-public:
-    AnsweringTopLayer() { setTopLayerInterface(this); }
-    ~AnsweringTopLayer() override { setTopLayerInterface(nullptr); }
-    Object* showConfirm(const std::string& text, const GenericFunctor& onConfirm, int mode) override {
-        confirmed = onConfirm.clone();
-        return test::RecordingTopLayer::showConfirm(text, onConfirm, mode);
-    }
-    std::unique_ptr<GenericFunctor> confirmed;
-};
-
 // Counts EQUIPMENT_CHANGED on the application's dispatcher.
 struct ChangeCounter : EventDispatcher {
     ChangeCounter() {
@@ -181,7 +169,7 @@ protected:
 
     test::CombatHarness h{2376};
     testing::UiSoundRecorder sounds;
-    AnsweringTopLayer top;
+    test::AnsweringTopLayer top;
     ChangeCounter changes;
     HeroData* record = nullptr;
     HeroData* other = nullptr;

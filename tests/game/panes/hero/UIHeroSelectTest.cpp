@@ -54,25 +54,6 @@ namespace hero_select_cases {
 
 int64_t paneClock() { return 9000; }
 
-// Keeps the last confirmation's answer so the test can give it.
-class AnsweringTopLayer : public test::RecordingTopLayer {
-public:
-    AnsweringTopLayer() { setTopLayerInterface(this); }
-    ~AnsweringTopLayer() override { setTopLayerInterface(nullptr); }
-    Object* showConfirm(const std::string& text, const GenericFunctor& onConfirm, int mode) override {
-        confirmed = onConfirm.clone();
-        return test::RecordingTopLayer::showConfirm(text, onConfirm, mode);
-    }
-    bool saw(const std::string& line) const {
-        for (const std::string& call : calls) {
-            if (call == line) return true;
-        }
-        return false;
-    }
-    std::unique_ptr<GenericFunctor> confirmed;
-};
-
-
 // Counts one application event.
 struct EventCounter : EventDispatcher {
     explicit EventCounter(int eventType) : type(eventType) {
@@ -215,7 +196,7 @@ protected:
     int writes = 0;
     test::PlayerScope scope{"ann", std::make_unique<test::CountingSaveIO>(&writes)};
     testing::UiSoundRecorder sounds;
-    AnsweringTopLayer top;
+    test::AnsweringTopLayer top;
     test::PaneServicesDouble services;
     UIHeroSelect* pane = nullptr;
 };
