@@ -14,6 +14,7 @@
 //
 // UIEquipHero.cpp: construction, the list, the texts, the layout.
 // UIEquipHeroEquip.cpp: equipping, removal, the preview, the handlers.
+// UIEquipHeroCraft.cpp: crafting (its rules in Crafting.h).
 #include <cstdint>
 #include <map>
 #include <set>
@@ -23,6 +24,7 @@
 #include "engine/core/object/Reference.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/ui/focus/FocusManager.h"
+#include "framework/currency/GameCurrencyAmount.h"
 
 namespace keld {
 
@@ -74,8 +76,10 @@ public:
     virtual void onSlotToggleChanged(Event* event);
     virtual void onListSelection(Event* event);
     virtual void onItemHeld(Event* event);
-    // Crafting belongs to the forge pane; nothing here.
-    virtual void craftItem(Event* event) {}
+    // A new random item of the category for crystals, into the inventory,
+    // listed and selected (UIEquipHeroCraft.cpp). The event's target is the
+    // pressed button, where the glow bursts.
+    virtual void craftItem(Event* event);
     virtual void onEquipButton(Event* event);
     virtual void equipSelected();
     virtual Equipment* getEquippedAt(const std::string& location) const;
@@ -113,6 +117,8 @@ public:
     std::set<const Equipment*> excludedItems;
     bool equipToOffHand = false;
     TypedReference<SVModel> previewHero;
+    // The last craft's price, what "Can't afford that!" is shown for.
+    GameCurrencyAmount craftPrice;
 
 private:
     void buildChildren();
