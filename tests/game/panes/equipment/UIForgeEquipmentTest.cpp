@@ -365,7 +365,7 @@ TEST_F(UIForgeEquipmentTest, APieceTheHeroWoreLeavesTheResultOnTheHero) {
 
 struct SellOneCase {
     const char* name;
-    int selected;  // index into the three listed items
+    int selected;  // index into the listed items
     int count;
     int expectNext;  // -1 none
 };
@@ -396,7 +396,8 @@ TEST_P(UIForgeEquipmentSellOne, TheItemInItsPlaceIsSelected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, UIForgeEquipmentSellOne,
-                         ::testing::Values(SellOneCase{"middle", 1, 3, 2}, SellOneCase{"last", 2, 3, 1},
+                         ::testing::Values(SellOneCase{"first", 0, 4, 1}, SellOneCase{"middle", 1, 3, 2},
+                                           SellOneCase{"last", 2, 3, 1},
                                            SellOneCase{"only", 0, 1, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
