@@ -20,6 +20,9 @@
 #include "game/heromodels/Hero.h"
 #include "game/panes/common/EquipTargets.h"
 #include "game/panes/equipment/UIForgeEquipment.h"
+#include "game/panes/hero/UIUpgradeHeroSkill.h"
+#include "game/skills/SkillData.h"
+#include "engine/ui/button/ToggleButton.h"
 #include "game/services/IGameState.h"
 #include "game/windows/kit/SVButton.h"
 #include "platform/linux/LaunchScenes.h"
@@ -48,6 +51,88 @@ Vector3 pixelOf(DisplayObject& object, float stageW, float stageH, float screenW
 
 }  // namespace paneforge
 }  // namespace
+
+namespace {
+namespace paneforge {
+
+// 0 while the skill is not learned.
+int32_t learnedLevel(const SkillData* skill) { return skill && skill->unlocked ? skill->level : 0; }
+
+}  // namespace paneforge
+}  // namespace
+
+PaneSkillsScene::PaneSkillsScene() {
+    namespace pf = paneforge;
+    seedRandom(pf::kSeed);
+    seedLocalRandom(pf::kSeed);
+    if (languageCharacters().empty()) languageCharacters().addAscii();
+    const std::string third = getDefaultFont(2), fourth = getDefaultFont(3);
+    setDefaultFonts(Application::kDisplayFont, Application::kTextFont, third, fourth);
+    game::AtlasFrameTable::registerForScreen();
+    game::TextStyleTable::registerAll();
+    record_ = new HeroData(0, false);
+    record_->heroId = pf::kHeroId;
+    record_->skillPoints = 3;
+    for (const SkillData* skill : record_->skills) levels_.push_back(paneforge::learnedLevel(skill));
+
+    auto* ui = new UILayer2D();
+    ui_.reset(ui);
+    setScene(ui, nullptr);
+    const float w = stageWidth(), h = stageHeight();
+    auto* back = new Sprite();
+    back->setUntextured(true);
+    back->setColorHex(pf::kBackground);
+    back->setDimensions(w, h);
+    ui->addChild(back);
+    auto* pane = new UIUpgradeHeroSkill();
+    pane_.reset(pane);
+    ui->addChild(pane);
+    pane->setHero(record_);
+    passJoin_.update(sceneLayer2D(), sceneLayer3D());
+}
+
+PaneSkillsScene::~PaneSkillsScene() {
+    if (UIUpgradeHeroSkill* pane = pane_.get()) pane->setHero(nullptr);
+    set2DLayer(nullptr);
+    if (UILayer2D* ui = ui_.get()) ui->destroy();
+    deleteDeferredObjects();
+    record_->destroy();
+    deleteDeferredObjects();
+}
+
+void PaneSkillsScene::update() {
+    KeldApplication::update();
+    passJoin_.update(sceneLayer2D(), sceneLayer3D());
+    logChanges();
+}
+
+void PaneSkillsScene::logChanges() {
+    namespace pf = paneforge;
+    UIUpgradeHeroSkill* pane = pane_.get();
+    if (!pane || ++frames_ < 5) return;
+    const float w = stageWidth(), h = stageHeight(), pixels = screenWidth();
+    if (!buttonsLogged_) {
+        if (ToggleButton* first = pane->skillToggles.getToggleAt(0)) {
+            const Vector3 at = pf::pixelOf(*first, w, h, pixels);
+            logMessage("panes: skill button at pixel %.0f %.0f", double(at.x), double(at.y));
+        }
+        if (pane->upgradeButton) {
+            const Vector3 at = pf::pixelOf(*pane->upgradeButton, w, h, pixels);
+            logMessage("panes: upgrade button at pixel %.0f %.0f", double(at.x), double(at.y));
+        }
+        buttonsLogged_ = true;
+    }
+    for (size_t i = 0; i < record_->skills.size() && i < levels_.size(); ++i) {
+        const SkillData* skill = record_->skills[i];
+        const int32_t level = paneforge::learnedLevel(skill);
+        if (level <= levels_[i]) continue;
+        levels_[i] = level;
+        logMessage("panes: skill %s learned level %d, %d points left", skill->name.c_str(), skill->level,
+                   record_->skillPoints);
+    }
+}
+
+KeldApplication* newPaneSkillsSceneApplication() { return new PaneSkillsScene(); }
 
 // The fixture: the hero, its starter gear and the game state the pane asks.
 struct PaneForgeScene::Fixture : IGameState {
@@ -181,6 +266,8 @@ KeldApplication* newPaneForgeSceneApplication() { return new PaneForgeScene(); }
 
 void registerPaneHeroScenes() {
     if (linux_platform::isLaunchScene(kPaneForgeSceneName)) return;
+    linux_platform::registerLaunchScene(kPaneSkillsSceneName, "the skill pane learning a skill",
+                                        &newPaneSkillsSceneApplication);
     linux_platform::registerLaunchScene(kPaneForgeSceneName, "the forge pane crafting and equipping a weapon",
                                         &newPaneForgeSceneApplication);
 }
