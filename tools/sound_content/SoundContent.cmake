@@ -276,6 +276,9 @@ list(APPEND keld_sounds
   "Notifications - 07a.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 660-494 fade 0.005 0.3 0.12 gain -10"
   "Notifications - 07b.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 622-466 fade 0.005 0.3 0.12 gain -10"
   "Notifications - 07c.wav|-r 22050 -c 1|-b 16|synth 0.3 triangle 587-440 fade 0.005 0.3 0.12 gain -10")
+# The forge joining two items: a hammer ringing on metal, struck twice.
+list(APPEND keld_sounds
+  "hammering_metal.wav|-r 22050 -c 1|-b 16|synth 0.5 square 880 gain -14 tremolo 4 90 highpass 500 fade 0 0.5 0.3")
 include(${CMAKE_CURRENT_LIST_DIR}/HeroSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HumanKindSounds.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/HordeSounds.cmake)

@@ -89,6 +89,17 @@ if(CHECK MATCHES "^pane-map(-travel)?$")
   # Past the credit, 1.25 s after the map was built.
   set(frames 90)
 endif()
+# CHECK=pane-skills taps the first skill and "Upgrade" on the skill pane.
+if(CHECK STREQUAL "pane-skills")
+  set(scene pane-skills)
+  set(frames 90)
+endif()
+# CHECK=pane-forge presses the forge pane's main button (a weapon crafted)
+# and then the primary button (written for 1280x720).
+if(CHECK STREQUAL "pane-forge")
+  set(scene pane-forge)
+  set(frames 90)
+endif()
 # CHECK=fade: behind the loading window, then N asks for a state change;
 # the screenshot is taken 0.2 s into the fade's cover.
 if(CHECK STREQUAL "fade")
@@ -185,6 +196,19 @@ if(CHECK MATCHES "^pane-map(-travel)?$")
   if(CHECK STREQUAL "pane-map-travel")
     list(APPEND expected "panes: travel level 200 land 6003 state 5980 accepted")
   endif()
+endif()
+# The skill pane: the first skill learned at level 1, 2 of 3 points left.
+if(CHECK STREQUAL "pane-skills")
+  set(expected
+    "panes: skill .* learned level 1, 2 points left"
+    "screenshot ${final_size} written")
+endif()
+# The forge: a weapon crafted for 3 crystals, then worn in the main hand.
+if(CHECK STREQUAL "pane-forge")
+  set(expected
+    "panes: crafted .* rarity [1-6] for 3 crystals"
+    "panes: equipped .* in rhand"
+    "screenshot ${final_size} written")
 endif()
 # The screens' and the battle's lines in the order they come, none of them
 # missing.
