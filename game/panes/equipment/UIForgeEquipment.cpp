@@ -26,6 +26,7 @@
 #include "engine/ui/windows/ConfirmWindow.h"
 #include "framework/currency/GameCurrencyAmount.h"
 #include "framework/tutorial/GameTutorialCue.h"
+#include "game/app/state/BattleRewards.h"
 #include "game/app/state/GameGlobals.h"
 #include "game/combat/SVModel.h"
 #include "game/effects/spawn/LightsAndGlows.h"
@@ -339,7 +340,7 @@ void UIForgeEquipment::refreshForgePanel() {
         craftHeader_->setText("Craft");
         bigIcon_->setTexture("craft_icon_large");
         craftDescription_->setText(fp::kCraftTexts[index]);
-        showMainPrice(crafting::craftCost(category, craftChoice));
+        showMainPrice(getCraftCrystalCost(category, craftChoice));
     }
     bigIcon_->setScale(0.8f, 0.8f, 0.8f);
     if (TextField* label = main_->label()) label->setStyle("bigButton");
@@ -768,7 +769,7 @@ void UIForgeEquipment::updateCraftChoice() {
     randomButton_->setText(craftChoice == -1 || typeName.empty() ? std::string("Random") : typeName);
     if (TextField* label = randomButton_->label()) label->setStyle(fp::kSlotStyle);
     randomButton_->layout();
-    if (mode == kCraft) showMainPrice(crafting::craftCost(category, craftChoice));
+    if (mode == kCraft) showMainPrice(getCraftCrystalCost(category, craftChoice));
     craftDescription_->setText("Craft a new " + (craftChoice == -1 || typeName.empty() ? std::string("Weapon") : typeName) +
                                ".");
 }
