@@ -14,6 +14,7 @@
 #include "game/equipment/Equipment.h"
 #include "game/heroes/HeroData.h"
 #include "game/heromodels/Hero.h"
+#include "game/services/IBattleState.h"
 
 namespace keld {
 
@@ -131,6 +132,7 @@ SVModel* UIHeroViewer::createPreviewHero(HeroData* data, bool dressWithCopies) {
     hero->playAnimation("idle", 0.0f);
     hero->play();
     heroModel.reset(hero);
+    previewHeroId_ = data->heroId;
     idlePose_.clear();
     dressWithCopies_ = dressWithCopies;
     // Items worn as themselves stay the inventory's: taking them off the
@@ -151,10 +153,13 @@ void UIHeroViewer::refreshPreview() {
     hero->resume();
     const Equipment* right = hero_viewer::equippedAt(*hero, "rhand");
     const Equipment* left = hero_viewer::equippedAt(*hero, "lhand");
-    // A hero the battle counts as fallen would idle stunned; the battle state
-    // does not tell yet, so none is.
+    // A hero the battle counts as fallen idles stunned.
     std::string pose = "idle";
-    if (right && !left && right->twoHanded && !right->usesLeftHand) pose = "unit_2handed_idle";
+    if (previewHeroId_ >= 0 && battleState().isHeroFallen(previewHeroId_)) {
+        pose = "stun";
+    } else if (right && !left && right->twoHanded && !right->usesLeftHand) {
+        pose = "unit_2handed_idle";
+    }
     hero->idleAnimationName = pose;
     idlePose_ = pose;
     if (hero->currentAnimationName() == pose) return;

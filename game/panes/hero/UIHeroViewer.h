@@ -82,6 +82,8 @@ private:
 
     bool dressWithCopies_ = true;
     std::string idlePose_;
+    // The hero record the preview shows (its hero id), -1 before one.
+    int32_t previewHeroId_ = -1;
     int32_t posesStarted_ = 0;
 };
 

@@ -168,15 +168,19 @@ TEST_F(UIHeroViewerTest, TheIdlePoseFollowsTheHands) {
         bool twoHanded;
         bool usesLeftHand;
         bool offHand;
+        bool fallen;
         const char* pose;
     };
     const Case cases[] = {
-        {"a two-handed weapon alone", true, false, false, "unit_2handed_idle"},
-        {"a two-handed weapon and an off-hand item", true, false, true, "idle"},
-        {"a two-handed weapon that leaves the left hand free", true, true, false, "idle"},
-        {"a one-handed weapon", false, false, false, "idle"},
+        {"a two-handed weapon alone", true, false, false, false, "unit_2handed_idle"},
+        {"a two-handed weapon and an off-hand item", true, false, true, false, "idle"},
+        {"a two-handed weapon that leaves the left hand free", true, true, false, false, "idle"},
+        {"a one-handed weapon", false, false, false, false, "idle"},
+        {"a hero fallen in this battle", true, false, false, true, "stun"},
     };
     for (const Case& c : cases) {
+        h.battle.fallenHeroes.clear();
+        if (c.fallen) h.battle.fallenHeroes.insert(hero->heroId);
         // The items themselves are worn (no copies), so the flags set here hold.
         Equipment* weapon = addItem(Equipment::kRightHand, 7, "rhand");
         weapon->twoHanded = c.twoHanded;
