@@ -11,6 +11,7 @@
 #include "bench/ui/UiBenchLayer.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/object/Object.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "framework/currency/GameCurrency.h"
 #include "framework/currency/GameCurrencyAmount.h"
@@ -79,6 +80,9 @@ void BM_AchievementsRefresh(benchmark::State& state) {
         globalAnimator().advanceBy(1.0f);
         deleteDeferredObjects();
         benchmark::DoNotOptimize(pane->currentHero);
+        // What the loop released waits in the release rings for the frames
+        // a real run would draw.
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     pane->destroy();
     deleteDeferredObjects();
@@ -109,6 +113,7 @@ void BM_AchievementsRefresh_FixedBuffers(benchmark::State& state) {
         benchmark::DoNotOptimize(titles);
         benchmark::DoNotOptimize(progress);
         benchmark::DoNotOptimize(rewards);
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
 }
 BENCHMARK(BM_AchievementsRefresh_FixedBuffers)->Unit(benchmark::kMicrosecond);

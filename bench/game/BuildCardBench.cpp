@@ -12,6 +12,7 @@
 #include "bench/ui/UiBenchLayer.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/object/Object.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/ui/button/ToggleManager.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "engine/ui/layout/Layout.h"
@@ -73,6 +74,9 @@ void BM_OpenBuildCard(benchmark::State& state) {
         globalAnimator().advanceBy(1.0f);
         deleteDeferredObjects();
         benchmark::DoNotOptimize(pane->cardsById.size());
+        // What the loop released waits in the release rings for the frames
+        // a real run would draw.
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     pane->destroy();
     deleteDeferredObjects();
@@ -105,6 +109,7 @@ void BM_OpenBuildCard_PlainCards(benchmark::State& state) {
         globalAnimator().advanceBy(1.0f);
         deleteDeferredObjects();
         benchmark::DoNotOptimize(cards.getToggleCount());
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     cards.removeAllToggles();
     list->destroy();
@@ -138,6 +143,7 @@ void BM_ResearchTimers(benchmark::State& state) {
     for (auto _ : state) {
         pane->updateTimers();
         benchmark::DoNotOptimize(pane->cardsById.size());
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     pane->destroy();
     deleteDeferredObjects();
@@ -156,6 +162,7 @@ void BM_ResearchTimers_FixedBuffers(benchmark::State& state) {
             std::snprintf(labels[i], sizeof labels[i], "%.0fs", static_cast<double>(left));
         }
         benchmark::DoNotOptimize(labels);
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
 }
 BENCHMARK(BM_ResearchTimers_FixedBuffers)->Unit(benchmark::kMicrosecond);

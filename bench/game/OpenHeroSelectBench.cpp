@@ -11,6 +11,7 @@
 #include "bench/ui/UiBenchLayer.h"
 #include "engine/core/math/Random.h"
 #include "engine/display/sprite/Sprite.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/scene/model/Model.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "engine/ui/lists/List.h"
@@ -70,6 +71,9 @@ void BM_OpenHeroSelect(benchmark::State& state) {
         pane->refresh();
         deleteDeferredObjects();
         benchmark::DoNotOptimize(pane->getCurrentHeroData());
+        // What the loop released waits in the release rings for the frames
+        // a real run would draw.
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     pane->destroy();
     deleteDeferredObjects();
@@ -103,6 +107,7 @@ void BM_OpenHeroSelect_PlainCards(benchmark::State& state) {
         }
         deleteDeferredObjects();
         benchmark::DoNotOptimize(list->getItemCount());
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     list->destroy();
     deleteDeferredObjects();

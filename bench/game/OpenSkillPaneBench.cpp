@@ -10,6 +10,7 @@
 #include "bench/ui/UiBenchLayer.h"
 #include "engine/core/animation/AnimatorObject.h"
 #include "engine/core/object/Object.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/ui/button/LabelToggle.h"
 #include "engine/ui/button/ToggleManager.h"
 #include "engine/ui/focus/FocusManager.h"
@@ -36,6 +37,9 @@ void BM_OpenSkillPane(benchmark::State& state) {
         globalAnimator().advanceBy(1.0f);
         deleteDeferredObjects();
         benchmark::DoNotOptimize(pane->skillToggles.getToggleCount());
+        // What the loop released waits in the release rings for the frames
+        // a real run would draw.
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     pane->destroy();
     deleteDeferredObjects();
@@ -81,6 +85,7 @@ void BM_OpenSkillPane_PlainRows(benchmark::State& state) {
         globalAnimator().advanceBy(1.0f);
         deleteDeferredObjects();
         benchmark::DoNotOptimize(buttons.getToggleCount());
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     tabs.removeAllToggles();
     buttons.removeAllToggles();

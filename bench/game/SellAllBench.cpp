@@ -10,6 +10,7 @@
 
 #include "bench/ui/UiBenchLayer.h"
 #include "engine/core/math/Random.h"
+#include "engine/graphics/renderer/IGraphics.h"
 #include "engine/ui/button/ListItem.h"
 #include "engine/ui/focus/FocusManager.h"
 #include "engine/ui/lists/DynamicList.h"
@@ -95,6 +96,9 @@ void BM_SellAll(benchmark::State& state) {
         state.PauseTiming();
         deleteDeferredObjects();
         state.ResumeTiming();
+        // What the loop released waits in the release rings for the frames
+        // a real run would draw.
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     pane->destroy();
     deleteDeferredObjects();
@@ -125,6 +129,7 @@ void BM_SellAll_ListRemoval(benchmark::State& state) {
         state.PauseTiming();
         deleteDeferredObjects();
         state.ResumeTiming();
+        if (IGraphics* graphics = graphicsInstance()) graphics->endFrame();
     }
     list->destroy();
     deleteDeferredObjects();
