@@ -85,6 +85,19 @@ constexpr const char* kDefendCastle = "We must defend our main castle!";
 constexpr const char* kRefusalSounds[] = {"Notifications - 07a.wav", "Notifications - 07b.wav",
                                           "Notifications - 07c.wav"};
 
+// Played on every selection: one string for its name, not one a play.
+const std::string& openSoundName() {
+    static const std::string name(kOpenSound);
+    return name;
+}
+
+// The panel's text parts, kept from one selection to the next so a refill
+// reuses their buffers (game thread only, as the panel is).
+LandInfoText& panelText() {
+    static LandInfoText text;
+    return text;
+}
+
 SVButton* panelButton(UIMapSelect* pane, const char* label, int pad, int32_t anchor, void (UIMapSelect::*onClick)(Event*)) {
     auto* button = new SVButton(true, label);
     button->setPromptPlacement(anchor, kAnchorCentre, 0.0f, 0.0f, 1.0f);
@@ -250,7 +263,7 @@ void UIMapSelect::showLandInfo() {
         if (Button* close = windowCloseButton(*this)) close->setInputAction(std::string());
     }
     animateAlpha(infoPanel, kEaseOut, 0, kFadeTime, 1.0f, 0.0f);
-    uiSounds().play(kOpenSound);
+    uiSounds().play(openSoundName());
     titleText->setText(land->name);
     titleText->height = titleText->getTextHeight(false);
 
@@ -258,7 +271,7 @@ void UIMapSelect::showLandInfo() {
     travelButton->alpha = open ? 1.0f : 0.5f;
     travelButton->setInputEnabled(open);
 
-    LandInfoText info;
+    LandInfoText& info = panelText();
     buildLandInfoText(*land, info);
     descriptionText->disableCharColors();
     descriptionText->setText(info.text);
