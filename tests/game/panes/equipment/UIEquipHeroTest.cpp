@@ -30,6 +30,7 @@
 #include "game/panes/equipment/UIEquipHero.h"
 #include "game/panes/hero/UIHeroViewer.h"
 #include "game/windows/kit/SVButton.h"
+#include "support/ApplicationEventCounter.h"
 #include "support/ServiceDoubles.h"
 #include "support/UiTestSupport.h"
 #include "tests/support/CombatHarness.h"
@@ -39,20 +40,6 @@ namespace {
 namespace equip_pane_cases {
 
 int64_t paneClock() { return 7000; }
-
-// Counts EQUIPMENT_CHANGED on the application's dispatcher.
-struct ChangeCounter : EventDispatcher {
-    ChangeCounter() {
-        applicationEvents().addEventListener(ApplicationEventIds::EQUIPMENT_CHANGED,
-                                             SpecificFunctor<ChangeCounter, Event*>(this, &ChangeCounter::on));
-    }
-    ~ChangeCounter() override {
-        applicationEvents().removeEventListener(ApplicationEventIds::EQUIPMENT_CHANGED,
-                                                SpecificFunctor<ChangeCounter, Event*>(this, &ChangeCounter::on));
-    }
-    void on(Event*) { ++count; }
-    int count = 0;
-};
 
 struct RarityState : test::TestGameState {};
 
@@ -170,7 +157,7 @@ protected:
     test::CombatHarness h{2376};
     testing::UiSoundRecorder sounds;
     test::AnsweringTopLayer top;
-    ChangeCounter changes;
+    test::ApplicationEventCounter changes{ApplicationEventIds::EQUIPMENT_CHANGED};
     HeroData* record = nullptr;
     HeroData* other = nullptr;
     Hero* hero = nullptr;

@@ -29,6 +29,7 @@
 #include "game/panes/common/EquipTargets.h"
 #include "game/panes/equipment/UIForgeEquipment.h"
 #include "game/windows/kit/SVButton.h"
+#include "support/ApplicationEventCounter.h"
 #include "support/ServiceDoubles.h"
 #include "support/UiTestSupport.h"
 #include "tests/support/CombatHarness.h"
@@ -40,35 +41,6 @@ namespace {
 namespace forge_pane_cases {
 
 int64_t forgeClock() { return 7000; }
-
-class AnsweringTopLayer : public test::RecordingTopLayer {
-public:
-    AnsweringTopLayer() { setTopLayerInterface(this); }
-    ~AnsweringTopLayer() override { setTopLayerInterface(nullptr); }
-    Object* showConfirm(const std::string& text, const GenericFunctor& onConfirm, int mode) override {
-        confirmed = onConfirm.clone();
-        return test::RecordingTopLayer::showConfirm(text, onConfirm, mode);
-    }
-    void answerYes() {
-        ASSERT_TRUE(confirmed);
-        std::unique_ptr<GenericFunctor> answer = std::move(confirmed);
-        answer->call();
-    }
-    std::unique_ptr<GenericFunctor> confirmed;
-};
-
-struct ChangeCounter : EventDispatcher {
-    ChangeCounter() {
-        applicationEvents().addEventListener(ApplicationEventIds::EQUIPMENT_CHANGED,
-                                             SpecificFunctor<ChangeCounter, Event*>(this, &ChangeCounter::on));
-    }
-    ~ChangeCounter() override {
-        applicationEvents().removeEventListener(ApplicationEventIds::EQUIPMENT_CHANGED,
-                                                SpecificFunctor<ChangeCounter, Event*>(this, &ChangeCounter::on));
-    }
-    void on(Event*) { ++count; }
-    int count = 0;
-};
 
 // The game's own rarity words and colours.
 struct ForgeState : test::TestGameState {
@@ -175,14 +147,20 @@ protected:
     }
     std::string lastCall() const { return top.calls.empty() ? std::string() : top.calls.back(); }
     std::vector<std::string> played() const { return sounds.calls; }
+    // Gives the kept confirmation's "Yes" (taken first: the answer may ask again).
+    void answerYes() {
+        ASSERT_TRUE(top.confirmed);
+        std::unique_ptr<GenericFunctor> answer = std::move(top.confirmed);
+        answer->call();
+    }
 
     test::CombatHarness h{2376};
     ForgeState state;
     test::RecordingBattleHud hud;
     test::RecordingGameEffects effects;
     testing::UiSoundRecorder sounds;
-    AnsweringTopLayer top;
-    ChangeCounter changes;
+    test::AnsweringTopLayer top;
+    test::ApplicationEventCounter changes{ApplicationEventIds::EQUIPMENT_CHANGED};
     HeroData* record = nullptr;
     HeroData* other = nullptr;
     Hero* hero = nullptr;
@@ -295,7 +273,7 @@ TEST_F(UIForgeEquipmentTest, ChoosingAPieceAnotherHeroWearsAsksFirst) {
     pressAction();
     EXPECT_EQ(lastCall(), "confirm Another hero is using this! Are you sure you want to forge it?");
     EXPECT_EQ(pane->statsPiece.get(), nullptr);
-    top.answerYes();
+    answerYes();
     EXPECT_EQ(pane->statsPiece.get(), theirs);
 }
 
@@ -311,7 +289,7 @@ TEST_F(UIForgeEquipmentTest, AForgeKeepsTheLooksAndTakesTheStats) {
     pane->craftItem(nullptr);
     sounds.calls.clear();
     changes.count = 0;
-    top.answerYes();
+    answerYes();
     EXPECT_FALSE(inInventory(stats));
     EXPECT_EQ(gameGlobals().inventory.back(), visual);
     EXPECT_TRUE(inInventory(bystander));
@@ -339,12 +317,12 @@ TEST_F(UIForgeEquipmentTest, AForgedStatsPiecePassesOnTheStatsItCarries) {
     choose(pane->statsButton(), first);
     choose(pane->visualButton(), middle);
     pane->craftItem(nullptr);
-    top.answerYes();
+    answerYes();
     ASSERT_EQ(middle->forgedStatsData, carried);
     choose(pane->statsButton(), middle);
     choose(pane->visualButton(), last);
     pane->craftItem(nullptr);
-    top.answerYes();
+    answerYes();
     EXPECT_EQ(last->forgedStatsData, carried);
     EXPECT_EQ(last->getEffectiveLevel(), 5);
 }
@@ -356,7 +334,7 @@ TEST_F(UIForgeEquipmentTest, APieceTheHeroWoreLeavesTheResultOnTheHero) {
     choose(pane->statsButton(), stats);
     choose(pane->visualButton(), worn);
     pane->craftItem(nullptr);
-    top.answerYes();
+    answerYes();
     EXPECT_EQ(worn->equippedOnUnitId, record->heroId);
     const auto* onHero = dynamic_cast<const Equipment*>(hero->getEquipped("rhand"));
     ASSERT_NE(onHero, nullptr);
@@ -384,7 +362,7 @@ TEST_P(UIForgeEquipmentSellOne, TheItemInItsPlaceIsSelected) {
     changes.count = 0;
     pressAction();
     EXPECT_EQ(lastCall(), "confirm Are you sure you want to sell this?");
-    top.answerYes();
+    answerYes();
     EXPECT_FALSE(inInventory(sold));
     EXPECT_EQ(state.crystals, 1);
     EXPECT_EQ(changes.count, 1);
@@ -435,7 +413,7 @@ TEST_F(UIForgeEquipmentTest, SellAllOffersEveryUnwornItemOfTheKindAndRarity) {
     EXPECT_EQ(offer.kindWords, "Epic Weapons");
     EXPECT_EQ(state.getRarityColor(4), 0xB1D9BD);
     EXPECT_EQ(offer.total, 3);
-    top.answerYes();
+    answerYes();
     EXPECT_EQ(state.crystals, 3);
     for (const Equipment* gone : {a, b, c}) EXPECT_FALSE(inInventory(gone));
     EXPECT_TRUE(inInventory(worn));
@@ -455,7 +433,7 @@ TEST_F(UIForgeEquipmentTest, SellAllOfArmourSellsOnlyThatRace) {
     select(human);
     Event hold(Button::HELD, pane->primaryButton(), nullptr);
     pane->onItemHeld(&hold);
-    top.answerYes();
+    answerYes();
     EXPECT_FALSE(inInventory(human));
     EXPECT_FALSE(inInventory(human2));
     EXPECT_TRUE(inInventory(dwarf));
@@ -508,15 +486,15 @@ TEST_F(UIForgeEquipmentTest, NoOperationDrawsFromTheLockstepStream) {
     choose(pane->statsButton(), a);
     choose(pane->visualButton(), b);
     pane->craftItem(nullptr);
-    top.answerYes();
+    answerYes();
     pane->setMode(UIForgeEquipment::kSell);
     select(single);
     pressAction();
-    top.answerYes();
+    answerYes();
     select(pane->listedItems().front());
     Event hold(Button::HELD, pane->primaryButton(), nullptr);
     pane->onItemHeld(&hold);
-    if (top.confirmed) top.answerYes();
+    if (top.confirmed) answerYes();
     EXPECT_EQ(sync.count(), before);
 }
 

@@ -44,6 +44,7 @@
 #include "game/windows/kit/SVXpBar.h"
 #include "support/GameDoubles.h"
 #include "support/PlayerScope.h"
+#include "support/ApplicationEventCounter.h"
 #include "support/ServiceDoubles.h"
 #include "support/UiTestSupport.h"
 #include "tests/support/CombatHarness.h"
@@ -53,19 +54,6 @@ namespace {
 namespace hero_select_cases {
 
 int64_t paneClock() { return 9000; }
-
-// Counts one application event.
-struct EventCounter : EventDispatcher {
-    explicit EventCounter(int eventType) : type(eventType) {
-        applicationEvents().addEventListener(type, SpecificFunctor<EventCounter, Event*>(this, &EventCounter::on));
-    }
-    ~EventCounter() override {
-        applicationEvents().removeEventListener(type, SpecificFunctor<EventCounter, Event*>(this, &EventCounter::on));
-    }
-    void on(Event*) { ++count; }
-    int type;
-    int count = 0;
-};
 
 class UIHeroSelectTest : public ::testing::Test {
 protected:
@@ -304,7 +292,7 @@ TEST_F(UIHeroSelectTest, SelectingAnotherHeroStoresItsIndexAndTellsTheGame) {
     addHeroes(3);
     heroAt(2)->selectVoices = {"voice_a.wav", "voice_b.wav"};
     gameGlobals().selectedHeroIndex = 0;
-    EventCounter selected(ApplicationEventIds::HERO_SELECTED);
+    test::ApplicationEventCounter selected(ApplicationEventIds::HERO_SELECTED);
     open();
     page(2);
     EXPECT_EQ(selectLabel(), "Select");
@@ -320,7 +308,7 @@ TEST_F(UIHeroSelectTest, RecruitingTheTenthHeroSpendsTenCrystalsAndAsksForAName)
     setCrystals(10);
     auto* layer = new UILayer2D();
     KeldApplication::current()->setTopLayer(layer);
-    EventCounter changed(ApplicationEventIds::RAZURE_CHANGED);
+    test::ApplicationEventCounter changed(ApplicationEventIds::RAZURE_CHANGED);
     open();
     page(11);
     EXPECT_EQ(pane->nameHeader->getText(), "Elf");
