@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/scenes/ScenePixels.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/os/Log.h"
 #include "engine/display/sprite/Sprite.h"
@@ -42,11 +43,7 @@ int64_t sceneClock() { return 2353000; }
 
 // The object's origin in window pixels (y down).
 Vector3 pixelOf(DisplayObject& object, float stageW, float stageH, float screenW) {
-    Vector3 at = object.localToGlobal(nullptr, true, 0.0f, 0.0f, 0.0f);
-    const float pixels = stageW > 0.0f ? screenW / stageW : 1.0f;
-    at.x *= pixels;
-    at.y = (stageH - at.y) * pixels;
-    return at;
+    return windowPixelOf(object, 0.0f, 0.0f, stageW, stageH, screenW);
 }
 
 }  // namespace paneforge

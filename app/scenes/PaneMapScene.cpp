@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/scenes/ScenePixels.h"
 #include "engine/core/math/Random.h"
 #include "engine/core/os/Log.h"
 #include "engine/localisation/CharacterSet.h"
@@ -139,9 +140,10 @@ void PaneMapScene::logChanges() {
             const Vector3 at =
                 marker->localToGlobal(nullptr, true, marker->width * 0.5f, marker->height * 0.5f, 0.0f);
             // Stage units (y up), and the window's pixels (y down) a script clicks.
-            const float pixels = stageWidth() > 0.0f ? screenWidth() / stageWidth() : 1.0f;
+            const Vector3 pixel = windowPixelOf(*marker, marker->width * 0.5f, marker->height * 0.5f, stageWidth(),
+                                                stageHeight(), screenWidth());
             logMessage("panes: marker 6003 at stage %.1f %.1f, pixel %.0f %.0f", double(at.x), double(at.y),
-                       double(at.x * pixels), double((stageHeight() - at.y) * pixels));
+                       double(pixel.x), double(pixel.y));
             markerLogged_ = true;
         }
     }
@@ -166,10 +168,9 @@ void PaneMapScene::logChanges() {
     // Where Travel sits once the panel has been laid out.
     if (!travelLogged_ && pane->selectedLandId != -1 && pane->travelButton) {
         SVButton* travel = pane->travelButton;
-        const Vector3 at = travel->localToGlobal(nullptr, true, travel->width * 0.5f, travel->height * 0.5f, 0.0f);
-        const float pixels = stageWidth() > 0.0f ? screenWidth() / stageWidth() : 1.0f;
-        logMessage("panes: travel button at pixel %.0f %.0f", double(at.x * pixels),
-                   double((stageHeight() - at.y) * pixels));
+        const Vector3 at = windowPixelOf(*travel, travel->width * 0.5f, travel->height * 0.5f, stageWidth(),
+                                         stageHeight(), screenWidth());
+        logMessage("panes: travel button at pixel %.0f %.0f", double(at.x), double(at.y));
         travelLogged_ = true;
     }
 }
